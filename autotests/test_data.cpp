@@ -7,6 +7,9 @@
 #include "data/schema.h"
 #include "data/text_search.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -82,6 +85,34 @@ class DataTest : public QObject {
                     .arg(caseCode)
                     .arg(i + 1)
                     .arg(marks.at(i)));
+    }
+
+    // Sends one command to the durability worker and returns its answer.
+    static QString ask(QProcess &worker, const QString &command)
+    {
+        worker.write(command.toUtf8() + '\n');
+        while (!worker.canReadLine())
+            if (!worker.waitForReadyRead(60000))
+                return QStringLiteral("no answer to ") + command;
+        return QString::fromUtf8(worker.readLine()).trimmed();
+    }
+
+    // Opens the file as another program would, counts its tests, and closes it again.
+    static int testsIn(const QString &path, const QString &connectionName)
+    {
+        int tests = -1;
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", connectionName);
+            other.setDatabaseName(path);
+            if (other.open()) {
+                QSqlQuery count(other);
+                if (count.exec("select count(*) from test_hdr") && count.next())
+                    tests = count.value(0).toInt();
+            }
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(connectionName);
+        return tests;
     }
 
 private slots:
@@ -442,6 +473,105 @@ private slots:
         QCOMPARE(countOf(db(), "select max(version) from schema_version"), 1);
         QVERIFY_THROWS_EXCEPTION(Error, addTest(5, "2025-12-30", 1, {}));
         addTest(5, "2026-12-30", 1, {});
+    }
+
+    void aliasesCarryTheirOwnCredentialsOrNameAService()
+    {
+        if (engineOfRow() != TestDatabase::Engine::SQLite)
+            QSKIP("reading an alias needs no server");
+        const DatabaseAlias full = parseAlias("postgresql://centre:s%23cret@db.local:5433/simat");
+        QCOMPARE(full.userName, QStringLiteral("centre"));
+        QCOMPARE(full.password, QStringLiteral("s#cret"));
+        QCOMPARE(full.host, QStringLiteral("db.local"));
+        QCOMPARE(full.port, 5433);
+        QCOMPARE(full.databaseName, QStringLiteral("simat"));
+        QCOMPARE(full.connectOptions, QString());
+        QCOMPARE(parseAlias("postgresql://simat@db.local/simat").port, -1);
+        const DatabaseAlias service = parseAlias("postgresql://?service=centre");
+        QCOMPARE(service.engine, DatabaseAlias::Engine::PostgreSQL);
+        QCOMPARE(service.host, QString());
+        QCOMPARE(service.connectOptions, QStringLiteral("service='centre'"));
+        const DatabaseAlias named = parseAlias("postgresql:///simat?service=it's&sslmode=require");
+        QCOMPARE(named.databaseName, QStringLiteral("simat"));
+        QCOMPARE(named.connectOptions, QStringLiteral("service='it\\'s' sslmode='require'"));
+        QVERIFY_THROWS_EXCEPTION(Error, parseAlias("postgresql:///simat"));
+        QVERIFY_THROWS_EXCEPTION(Error, parseAlias("postgresql://db.local/simat?host%3Dx=1"));
+    }
+
+    void aServiceNamesTheServerAndTheDatabase()
+    {
+        if (engineOfRow() != TestDatabase::Engine::PostgreSQL)
+            QSKIP("a libpq service names a server");
+        const DatabaseAlias direct = parseAlias(m_database->alias());
+        QTemporaryDir folder;
+        QFile services(folder.filePath("pg_service.conf"));
+        QVERIFY(services.open(QIODevice::WriteOnly));
+        services.write(QStringLiteral("[centre]\nhost=%1\nport=%2\nuser=%3\ndbname=%4\n")
+                           .arg(direct.host)
+                           .arg(direct.port)
+                           .arg(direct.userName, direct.databaseName)
+                           .toUtf8());
+        services.close();
+        qputenv("PGSERVICEFILE", services.fileName().toUtf8());
+        run("insert into tester_class (tester_class_id, tester_class_name) values (78, 'خ')");
+        db().close();
+        db().open(parseAlias("postgresql://?service=centre"));
+        QCOMPARE(countOf(db(), "select count(*) from tester_class where tester_class_id=78"), 1);
+        db().close();
+        // What the alias names itself goes before the service's.
+        QVERIFY_THROWS_EXCEPTION(
+            Error, db().open(parseAlias("postgresql:///no_such_database?service=centre")));
+        qunsetenv("PGSERVICEFILE");
+    }
+
+    void theEmbeddedDatabaseIsItsOwnersAloneAndSyncedAtEveryCommit()
+    {
+        if (engineOfRow() != TestDatabase::Engine::SQLite)
+            QSKIP("an embedded database");
+        QTemporaryDir folder;
+        const QString path = folder.filePath("centre/simat.db");
+        db().close();
+        db().open(parseAlias("sqlite:" + path));
+        run("insert into tester_class (tester_class_id, tester_class_name) values (79, 'ط')");
+        QCOMPARE(countOf(db(), "pragma synchronous"), 2);
+        QSqlQuery journal(db().connection());
+        QVERIFY(journal.exec("pragma journal_mode") && journal.next());
+        QCOMPARE(journal.value(0).toString(), QStringLiteral("wal"));
+        const QFileDevice::Permissions othersAndGroup =
+            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        for (const QString &file :
+             {path, path + "-wal", path + "-shm", folder.filePath("centre")}) {
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+            QVERIFY2(!(QFile::permissions(file) & othersAndGroup), qPrintable(file));
+        }
+    }
+
+    // What a save reported done stays though a file dialog browsed the database's folder and
+    // another program opened and closed the database meanwhile, and the program then died.
+    void savesOutliveAFileDialogAnotherReaderAndAKill()
+    {
+        if (engineOfRow() != TestDatabase::Engine::SQLite)
+            QSKIP("an embedded database");
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkpath("Documents"));
+        const QString folder = home.filePath("data");
+        const QString path = folder + "/simat.db";
+        QProcess worker;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home.path());
+        environment.remove("XDG_CONFIG_HOME");
+        worker.setProcessEnvironment(environment);
+        worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        worker.start(SIMAT_DURABILITY_WORKER, {path});
+        QCOMPARE(ask(worker, "save 1"), QStringLiteral("saved 1"));
+        QCOMPARE(ask(worker, "dialog " + folder), "dialog opened in " + home.filePath("Documents"));
+        QCOMPARE(testsIn(path, "another-program"), 1);
+        QCOMPARE(ask(worker, "close"), QStringLiteral("closed"));
+        QCOMPARE(ask(worker, "save 2"), QStringLiteral("saved 2"));
+        worker.kill();
+        QVERIFY(worker.waitForFinished());
+        QCOMPARE(testsIn(path, "after-the-kill"), 2);
     }
 
     void anExistingDatabaseIsOpenedAsItIs()

@@ -10,18 +10,22 @@ struct DatabaseAlias {
     Engine engine = Engine::SQLite;
     QString definition; // the text the alias was read from
     QString filePath;   // SQLite
-    QString host;       // PostgreSQL
-    int port = 5432;
-    QString userName;
-    QString password;
+    QString host;       // PostgreSQL; empty: the service's or libpq's default
+    int port = -1;      // -1: the service's or libpq's default
+    QString userName;   // empty: the service's or the login name
+    QString password;   // empty: the service's or the one in ~/.pgpass
     QString databaseName;
+    // libpq's own keywords from the alias's query, e.g. "service='centre' sslmode='require'".
+    QString connectOptions;
 };
 
 // Reads VUM from SIMAT_ALIAS_VUM, else from the line "VUM=..." of aliases.conf in the user's
 // configuration folder or in /etc/simat, else names the embedded simat.db in the data folder.
 DatabaseAlias resolveVumAlias();
 
-// "sqlite:/path/file.db" or "postgresql://user:password@host:port/dbname"; throws Error.
+// "sqlite:/path/file.db", "postgresql://user:password@host:port/dbname" (any part but the host
+// and the database may be left to libpq's defaults and ~/.pgpass), or a libpq service with any
+// of these: "postgresql:///dbname?service=centre", "postgresql://?service=centre"; throws Error.
 DatabaseAlias parseAlias(const QString &definition);
 
 QString defaultEmbeddedDatabasePath();
