@@ -537,6 +537,29 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, parseAlias("postgresql://db.local/simat?host%3Dx=1"));
     }
 
+    void noMessageShowsTheAliasPassword()
+    {
+        if (engineOfRow() != TestDatabase::Engine::SQLite)
+            QSKIP("reading an alias needs no server");
+        QCOMPARE(withoutPasswords("في postgresql://centre:s%23cret@db.local:5433/simat الآن"),
+                 QStringLiteral("في postgresql://centre:****@db.local:5433/simat الآن"));
+        QCOMPARE(withoutPasswords("postgres://centre:p@ss/w@db.local/simat\nx@y"),
+                 QStringLiteral("postgres://centre:****@db.local/simat\nx@y"));
+        QCOMPARE(withoutPasswords("postgresql://centre@db.local:5433/simat"),
+                 QStringLiteral("postgresql://centre@db.local:5433/simat"));
+        QCOMPARE(withoutPasswords("postgresql:///simat?service=centre&password=abc&sslmode=x"),
+                 QStringLiteral("postgresql:///simat?service=centre&password=****&sslmode=x"));
+        QCOMPARE(withoutPasswords("service='centre' password='it\\'s' sslmode='require'"),
+                 QStringLiteral("service='centre' password=**** sslmode='require'"));
+        try {
+            parseAlias("postgresql://centre:s3cret@db.local:port/simat");
+            QFAIL("an alias with a port that is not a number was read");
+        } catch (const Error &error) {
+            QCOMPARE(error.text(), QStringLiteral("تعريف قاعدة البيانات VUM غير صحيح: "
+                                                  "postgresql://centre:****@db.local:port/simat"));
+        }
+    }
+
     void aServiceNamesTheServerAndTheDatabase()
     {
         if (engineOfRow() != TestDatabase::Engine::PostgreSQL)
