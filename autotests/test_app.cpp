@@ -452,6 +452,30 @@ private slots:
         QVERIFY(screen("MainForm")->isVisible());
     }
 
+    // Whether the alias does not read or names a server that does not answer, its password is
+    // in no message and no details.
+    void anAliasIsNeverShownWithItsPassword()
+    {
+        const QString password = QStringLiteral("S3cret-pw");
+        for (const QString &alias :
+             {QStringLiteral("postgresql://centre:S3cret-pw@127.0.0.1:1/none"),
+              QStringLiteral("postgresql://centre:S3cret-pw/x@db.local:port/none"),
+              QStringLiteral("postgresql://127.0.0.1:1/none?password=S3cret-pw")}) {
+            qputenv("SIMAT_ALIAS_VUM", alias.toUtf8());
+            screens::show("LoginForm");
+            typeLogin("1", "12345");
+            BoxAnswerer boxes;
+            clickLogin();
+            QCOMPARE(boxes.count(), 1);
+            const QString shown = boxes.texts.first() + boxes.details.first();
+            QVERIFY2(!shown.contains(password), qPrintable(shown));
+            QVERIFY2(!shown.contains(QStringLiteral("S3cret")), qPrintable(shown));
+        }
+        reg->database().useAsVum();
+        login("1", "12345");
+        QVERIFY(screen("MainForm")->isVisible());
+    }
+
     void closingTheMainMenuKeepsTheProgramRunning()
     {
         login("1", "12345");

@@ -454,6 +454,35 @@ private slots:
         QCOMPARE(read.textValue("tester_class_name"), QStringLiteral("أخصائى نطق"));
     }
 
+    // A lone surrogate or a noncharacter is stored as U+FFFD and keeps the letter after it; the
+    // embeddings, overrides and isolates of bidi are dropped, its two marks stay.
+    void invalidCharactersAndBidiControlsNeverReachATable()
+    {
+        Statement add(db(), "AddClass",
+                      {"insert into tester_class (tester_class_id, tester_class_name) "
+                       "values (6, :name)"});
+        add.declare("name", ParamType::Text);
+        const QChar replacement(QChar::ReplacementCharacter);
+        const QString smile = QString::fromUcs4(U"\U0001F600", 1);
+        QString typed = QStringLiteral("سارة") + QChar(0xD83D) + QStringLiteral("ب") +
+                        QChar(0xDC00) + QStringLiteral("ج") + QChar(0xFFFF) + QChar(0xFDD0) +
+                        smile + QChar(0xD83F) + QChar(0xDFFE);
+        QString shown = QStringLiteral("سارة") + replacement + QStringLiteral("ب") + replacement +
+                        QStringLiteral("ج") + replacement + replacement + smile + replacement;
+        for (const char16_t control :
+             {0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069})
+            typed += QChar(control) + QStringLiteral("د");
+        shown += QString(9, QChar(u'د'));
+        typed += QChar(0x200E) + QStringLiteral("هـ") + QChar(0x200F) + QChar(0xDFFF);
+        shown += QChar(0x200E) + QStringLiteral("هـ") + QChar(0x200F) + replacement;
+        add.setParam("name", typed);
+        add.exec();
+        Statement read(db(), "ReadClass",
+                       {"select tester_class_name from tester_class where tester_class_id=6"});
+        read.open();
+        QCOMPARE(read.textValue("tester_class_name"), shown);
+    }
+
     // A register from before test numbers were guarded: its duplicates are named, not changed,
     // until they are put right.
     void duplicateTestNumbersAreReportedUntilPutRight()
@@ -506,6 +535,29 @@ private slots:
         QCOMPARE(named.connectOptions, QStringLiteral("service='it\\'s' sslmode='require'"));
         QVERIFY_THROWS_EXCEPTION(Error, parseAlias("postgresql:///simat"));
         QVERIFY_THROWS_EXCEPTION(Error, parseAlias("postgresql://db.local/simat?host%3Dx=1"));
+    }
+
+    void noMessageShowsTheAliasPassword()
+    {
+        if (engineOfRow() != TestDatabase::Engine::SQLite)
+            QSKIP("reading an alias needs no server");
+        QCOMPARE(withoutPasswords("في postgresql://centre:s%23cret@db.local:5433/simat الآن"),
+                 QStringLiteral("في postgresql://centre:****@db.local:5433/simat الآن"));
+        QCOMPARE(withoutPasswords("postgres://centre:p@ss/w@db.local/simat\nx@y"),
+                 QStringLiteral("postgres://centre:****@db.local/simat\nx@y"));
+        QCOMPARE(withoutPasswords("postgresql://centre@db.local:5433/simat"),
+                 QStringLiteral("postgresql://centre@db.local:5433/simat"));
+        QCOMPARE(withoutPasswords("postgresql:///simat?service=centre&password=abc&sslmode=x"),
+                 QStringLiteral("postgresql:///simat?service=centre&password=****&sslmode=x"));
+        QCOMPARE(withoutPasswords("service='centre' password='it\\'s' sslmode='require'"),
+                 QStringLiteral("service='centre' password=**** sslmode='require'"));
+        try {
+            parseAlias("postgresql://centre:s3cret@db.local:port/simat");
+            QFAIL("an alias with a port that is not a number was read");
+        } catch (const Error &error) {
+            QCOMPARE(error.text(), QStringLiteral("تعريف قاعدة البيانات VUM غير صحيح: "
+                                                  "postgresql://centre:****@db.local:port/simat"));
+        }
     }
 
     void aServiceNamesTheServerAndTheDatabase()

@@ -30,6 +30,11 @@ DatabaseAlias parseAlias(const QString &definition);
 
 QString defaultEmbeddedDatabasePath();
 
+// The text with every password an alias could carry into it shown as "****": that of a
+// postgresql URL ("postgresql://centre:****@host/simat") and the value of a password keyword
+// ("?password=****", "password=****"). Every message goes through it.
+QString withoutPasswords(const QString &text);
+
 // The definition that parseAlias() reads back as this alias: "sqlite:" and the file's path, or a
 // postgresql URL whose user name, password and database name are percent-encoded. The libpq
 // keywords of connectOptions are not written. Throws Error when no alias line can hold it.
