@@ -9,9 +9,11 @@
 #include "data/schema.h"
 #include "data/text_search.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -669,6 +671,62 @@ private slots:
             QCOMPARE(error.text(), QStringLiteral("تعريف قاعدة البيانات VUM غير صحيح: "
                                                   "postgresql://centre:****@db.local:port/simat"));
         }
+    }
+
+    // A second connection to the same server, as another workstation's.
+    static QSqlDatabase otherWorkstation(const DatabaseAlias &alias)
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QPSQL", "other-workstation");
+        other.setHostName(alias.host);
+        other.setPort(alias.port);
+        other.setUserName(alias.userName);
+        other.setDatabaseName(alias.databaseName);
+        if (!other.open())
+            qFatal("%s", qPrintable(other.lastError().text()));
+        return other;
+    }
+
+    void aLockHeldElsewhereEndsTheSaveWithinTheLimitWithNothingWritten()
+    {
+        if (engineOfRow() != TestDatabase::Engine::PostgreSQL)
+            QSKIP("SQLite's own wait is tested with two processes");
+        int busySignals = 0;
+        db().setBusyHook([&](bool waiting) { busySignals += waiting ? 1 : 0; });
+        {
+            QSqlDatabase other = otherWorkstation(db().alias());
+            QVERIFY(other.transaction());
+            QVERIFY(QSqlQuery(other).exec("lock table tester_class in exclusive mode"));
+            QElapsedTimer took;
+            took.start();
+            const bool saved = db().inTransaction([&] {
+                db().execute("insert into tester_class (tester_class_id, tester_class_name) "
+                             "values (91, 'x')");
+            });
+            QVERIFY(!saved);
+            QVERIFY2(took.elapsed() < Database::lockWaitMs + 3000, qPrintable(db().lastFailure()));
+            QVERIFY(failureExplanation(db().lastFailure()).contains("حاول مرة أخرى بعد قليل"));
+            other.rollback();
+        }
+        QSqlDatabase::removeDatabase("other-workstation");
+        db().setBusyHook({});
+        QCOMPARE(busySignals, 1);
+        QCOMPARE(reg->value("select count(*) from tester_class where tester_class_id = 91"),
+                 QStringLiteral("0"));
+    }
+
+    void aConnectionTheServerEndedIsReopenedBeforeTheNextStatement()
+    {
+        if (engineOfRow() != TestDatabase::Engine::PostgreSQL)
+            QSKIP("a server's connection");
+        const QString ended = reg->value("select pg_backend_pid()");
+        {
+            QSqlDatabase other = otherWorkstation(db().alias());
+            QVERIFY(QSqlQuery(other).exec("select pg_terminate_backend(" + ended + ")"));
+        }
+        QSqlDatabase::removeDatabase("other-workstation");
+        QTest::qWait(100);
+        db().reopenIfLost();
+        QVERIFY(reg->value("select pg_backend_pid()") != ended);
     }
 
     void aServiceNamesTheServerAndTheDatabase()
