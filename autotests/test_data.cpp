@@ -668,8 +668,9 @@ private slots:
             parseAlias("postgresql://centre:s3cret@db.local:port/simat");
             QFAIL("an alias with a port that is not a number was read");
         } catch (const Error &error) {
-            QCOMPARE(error.text(), QStringLiteral("تعريف قاعدة البيانات VUM غير صحيح: "
-                                                  "postgresql://centre:****@db.local:port/simat"));
+            QCOMPARE(error.text(),
+                     QStringLiteral("تعريف قاعدة البيانات VUM غير صحيح: "
+                                    "\u2066postgresql://centre:****@db.local:port/simat\u2069"));
         }
     }
 
