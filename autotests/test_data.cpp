@@ -117,6 +117,17 @@ class DataTest : public QObject {
         return tests;
     }
 
+    // A write to a register that can only be read fails with the engine's reason, which says
+    // so in Arabic; what is there reads as before.
+    void checkOnlyReadable(const QString &explanation)
+    {
+        QVERIFY(db().isReadOnly());
+        QCOMPARE(countOf(db(), "select count(*) from tester_class where tester_class_id=76"), 1);
+        QVERIFY(!db().inTransaction([&] { reg->testerClass("ز", {.code = 75}); }));
+        QVERIFY2(failureExplanation(db().lastFailure()).contains(explanation),
+                 qPrintable(db().lastFailure()));
+    }
+
 private slots:
     void initTestCase_data() { addEngineRows(); }
 
@@ -668,8 +679,9 @@ private slots:
             parseAlias("postgresql://centre:s3cret@db.local:port/simat");
             QFAIL("an alias with a port that is not a number was read");
         } catch (const Error &error) {
-            QCOMPARE(error.text(), QStringLiteral("تعريف قاعدة البيانات VUM غير صحيح: "
-                                                  "postgresql://centre:****@db.local:port/simat"));
+            QCOMPARE(error.text(),
+                     QStringLiteral("تعريف قاعدة البيانات VUM غير صحيح: "
+                                    "\u2066postgresql://centre:****@db.local:port/simat\u2069"));
         }
     }
 
@@ -812,6 +824,79 @@ private slots:
         db().open(parseAlias(m_database->alias()));
         QCOMPARE(countOf(db(), "select count(*) from tester_class where tester_class_id=77"), 1);
         QCOMPARE(countOf(db(), "select count(*) from users"), 1);
+    }
+
+    void anEmbeddedRegisterWhoseFileOrFolderTakesNoWritingOpensReadOnly()
+    {
+        if (engineOfRow() != TestDatabase::Engine::SQLite)
+            QSKIP("an embedded database");
+        const QString readOnly =
+            QStringLiteral("ملف قاعدة البيانات أو المجلد الذي يحمله للقراءة فقط");
+        const DatabaseAlias alias = parseAlias(m_database->alias());
+        reg->testerClass("و", {.code = 76});
+        QVERIFY(!db().isReadOnly());
+        db().close();
+        {
+            ReadOnlyFile file(alias.filePath);
+            if (!file.done())
+                QSKIP("this test may not mount");
+            db().open(alias);
+            checkOnlyReadable(readOnly);
+            db().close();
+        }
+        ScratchDisk disk("8M");
+        if (!disk.mounted())
+            QSKIP("this test may not mount");
+        const DatabaseAlias onDisk = parseAlias("sqlite:" + disk.filePath("simat.db"));
+        db().open(onDisk);
+        reg->testerClass("و", {.code = 76});
+        db().close();
+        QVERIFY(disk.makeReadOnly());
+        db().open(onDisk);
+        checkOnlyReadable(readOnly);
+        db().close();
+    }
+
+    void aServerThatTakesNoChangesOpensReadOnly()
+    {
+        if (engineOfRow() != TestDatabase::Engine::PostgreSQL)
+            QSKIP("a database server");
+        const DatabaseAlias alias = parseAlias(m_database->alias());
+        reg->testerClass("و", {.code = 76});
+        QVERIFY(!db().isReadOnly());
+        reg->run("alter database " + alias.databaseName +
+                 " set default_transaction_read_only = on");
+        db().close();
+        db().open(alias);
+        checkOnlyReadable(QStringLiteral("خادم قاعدة البيانات يقبل القراءة فقط الآن"));
+    }
+
+    // The field a refused value was typed in is named in Arabic where the program knows it,
+    // as it is otherwise, on both engines.
+    void aRefusedValueNamesItsField()
+    {
+        reg->run("create unique index student_one_file on student (stud_file_no)");
+        reg->run("create unique index tester_one_name on tester (tester_name)");
+        reg->caseNamed("ريم", QDate(2021, 3, 4), {.columns = {{"stud_file_no", "17"}}});
+        reg->tester("نورة الفاحصة", 1);
+        QVERIFY(!db().inTransaction([&] {
+            reg->caseNamed("سارة", QDate(2021, 3, 4), {.columns = {{"stud_file_no", "17"}}});
+        }));
+        QCOMPARE(
+            failureExplanation(db().lastFailure()),
+            QStringLiteral("القيمة المدخلة في \"رقم ملف الطالب\" موجودة من قبل في قاعدة البيانات، "
+                           "فلم يتغير شيء - غيّرها ثم احفظ مرة أخرى"));
+        QVERIFY(!db().inTransaction([&] { reg->tester("نورة الفاحصة", 1); }));
+        QCOMPARE(failureExplanation(db().lastFailure()),
+                 QStringLiteral("القيمة المدخلة في \"الوصف\" موجودة من قبل في قاعدة البيانات، "
+                                "فلم يتغير شيء - غيّرها ثم احفظ مرة أخرى"));
+        reg->run("create table kept (kept_value integer, constraint kept_small check (kept_value < "
+                 "10))");
+        QVERIFY(!db().inTransaction([&] { db().execute("insert into kept values (12)"); }));
+        QCOMPARE(
+            failureExplanation(db().lastFailure()),
+            QStringLiteral("قاعدة البيانات لا تقبل القيمة المدخلة في \"\u2066kept_small\u2069\"، "
+                           "فلم يتغير شيء - صححها ثم احفظ مرة أخرى"));
     }
 };
 
